@@ -912,10 +912,10 @@ private:
     void _followLabelInKept(const QString& sOld, const QString& sNew);
     // The table of a kept entry (its file name), or null for one this build keeps nothing of.
     _CLinkEntryTable* _keptTable(const QString& sTable);
-    // The row's read at its first need: trashKept(), and every entry operation that may
-    // change the bin, before it changes anything (and the trash with its clean-up before it
-    // asks whether the database may change), so that what the read leaves out is judged
-    // against the bin as it was.
+    // The row's read at its first need: trashKept(), the table list's look-up, and first in
+    // each change of the tree that may change the bin (removal, rename, a trash's too, move):
+    // what it leaves out is judged against the bin as it was, and a damaged table it meets
+    // leaves the file read-only before the change asks whether it may go on.
     void _readTrashKeptIfNeeded() const;
     // ---- contents' steps (model/DbItemContents.cpp) ----
     // The replacing store behind the imports: fnStore stores the contents at the encoded

@@ -124,8 +124,6 @@ bool _CDbItem::trashFile(const QString& sGivenPath, bool bCleanRefs)
     // As stored: the ids, the index and the registries hold the paths so.
     const QString sPath = storedPathOf(sGivenPath);
     m_xIndexing.recordRemovedIndexPaths(sPath);
-    if (bCleanRefs)
-        _readTrashKeptIfNeeded(); // read against the bin as it was
     QString sTrashed;
     if (!trashEntry(sPath, &sTrashed)) {
         qCritical() << "Failed to trash qsf file:" << sPath;
@@ -151,8 +149,6 @@ bool _CDbItem::trashFolder(const QString& sGivenPath, bool bCleanRefs)
         return false;
     }
     m_xIndexing.recordRemovedIndexPaths(sPath);
-    if (bCleanRefs)
-        _readTrashKeptIfNeeded(); // read against the bin as it was
     QString sTrashed;
     if (!trashEntry(sPath, &sTrashed)) {
         qCritical() << "Failed to trash qsf folder:" << sPath;
