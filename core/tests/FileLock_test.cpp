@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,8 +23,10 @@ void ageMarker(const QString& sPath, int nSecs)
 {
     QFile xFile(_CFileLock::makeLockFile(sPath));
     ASSERT_TRUE(xFile.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(
-        xFile.setFileTime(QDateTime::currentDateTime().addSecs(-nSecs), QFileDevice::FileModificationTime));
+    // Whole seconds of the clock the lock reads (time()), which may lag the fine clock by a
+    // tick: a marker made from the fine clock could look a second younger than it is.
+    ASSERT_TRUE(xFile.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(std::time(nullptr)) - nSecs),
+                                  QFileDevice::FileModificationTime));
 }
 
 TEST(FileLock, MarkerInPrivateFolderWithHolderPid)
